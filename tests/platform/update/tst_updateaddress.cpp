@@ -49,6 +49,23 @@ private Q_SLOTS:
         QVERIFY(!isSafePackageAddress(QUrl(u"file:///tmp/a.deb"_s), plain));
     }
 
+    void redirectsLeadToHttpsOnly_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("isSafe");
+        QTest::newRow("HTTPS") << u"https://updates.morvel.example/feed.xml"_s << true;
+        QTest::newRow("HTTP") << u"http://updates.morvel.example/feed.xml"_s << false;
+        QTest::newRow("HTTP of this machine") << u"http://127.0.0.1/feed.xml"_s << false;
+        QTest::newRow("user and password") << u"https://me:secret@updates.morvel.example/"_s << false;
+        QTest::newRow("file") << u"file:///etc/passwd"_s << false;
+        QTest::newRow("no host") << u"https:///feed.xml"_s << false;
+    }
+    void redirectsLeadToHttpsOnly()
+    {
+        QFETCH(const QString, address);
+        QTEST(isSafeRedirect(QUrl(address, QUrl::StrictMode)), "isSafe");
+    }
+
     void packagesAreKnownByTheirName_data()
     {
         QTest::addColumn<QString>("end");
